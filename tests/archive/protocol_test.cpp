@@ -17,6 +17,8 @@ TEST(ArchiveUrl, WritesThePortAlwaysAndBracketsIPv6Hosts)
     EXPECT_EQ(ArchiveUrl("10.0.0.5", 8080, "video?sn=1&issue=2"), "http://10.0.0.5:8080/video?sn=1&issue=2");
     EXPECT_EQ(ArchiveUrl("::1", 81, "list"), "http://[::1]:81/list");
     EXPECT_EQ(ArchiveUrl("[::1]", 81, "list"), "http://[::1]:81/list");
+    EXPECT_EQ(ArchiveUrl("archive", 443, "list", true), "https://archive:443/list");
+    EXPECT_EQ(ArchiveUrl("::1", 8443, "list", true), "https://[::1]:8443/list");
 }
 
 TEST(TryParseServerAddress, TheFormsAUserTypes)
@@ -59,6 +61,52 @@ TEST(TryParseServerAddress, TheFormsAUserTypes)
         EXPECT_EQ(host, c.Understood ? c.Host : "unchanged") << c.Text;
         EXPECT_EQ(port, c.Port) << c.Text;
     }
+}
+
+TEST(TryParseServerAddress, AnHttpOrHttpsSchemeInFront)
+{
+    const struct {
+        const char* Text;
+        bool Understood;
+        const char* Host = "";
+        int Port = 80;
+        bool Secure = false;
+    } cases[] = {
+        {"archive.local", true, "archive.local"},
+        {"http://archive.local", true, "archive.local"},
+        {"HTTP://archive.local:8080", true, "archive.local", 8080},
+        {"https://archive.local", true, "archive.local", 443, true},
+        {"Https://archive.local:8443", true, "archive.local", 8443, true},
+        {"https://10.0.0.7:80", true, "10.0.0.7", 80, true},
+        {"https://[::1]:8443", true, "::1", 8443, true},
+        {"https://[::1]", true, "::1", 443, true},
+        {"https://::1", true, "::1", 443, true},
+        {"https://", false},
+        {"http://", false},
+        {"https://host/", false},
+        {"https://host/list", false},
+        {"https://host?x", false},
+        {"https://user@host", false},
+        {"https://user:secret@host", false},
+        {"https://host:0", false},
+        {"https://host:https", false},
+        {"ftp://host", false},
+        {"https:/host", false},
+        {"http://https://host", false},
+    };
+    for (const auto& c : cases) {
+        std::string host = "unchanged";
+        int port = 80;
+        bool secure = false;
+        EXPECT_EQ(TryParseServerAddress(c.Text, host, port, secure), c.Understood) << c.Text;
+        EXPECT_EQ(host, c.Understood ? c.Host : "unchanged") << c.Text;
+        EXPECT_EQ(port, c.Port) << c.Text;
+        EXPECT_EQ(secure, c.Secure) << c.Text;
+    }
+    // The form without a scheme refuses one as before.
+    std::string host;
+    int port = 80;
+    EXPECT_FALSE(TryParseServerAddress("https://host", host, port));
 }
 
 TEST(ListQuery, ParametersInOrderEachOnlyWhenPresent)
@@ -205,6 +253,30 @@ TEST(ResultMessages, EveryRowOfTheTable)
     EXPECT_EQ(RequestErrorMessage("", 500, 50)->Text, "Серверу не удалось выполнить запрос.");
     EXPECT_FALSE(RequestErrorMessage(kListRequestFailed, -100, 50));
     EXPECT_FALSE(RequestErrorMessage(kListRequestFailed, -101, 50));
+}
+
+TEST(ResultMessages, ATlsFailureNamesItsReasonOnTheSecondLine)
+{
+    const struct {
+        int Code;
+        const char* Text;
+    } rows[] = {
+        {rrTlsUnknownAuthority, "Сертификат сервера выдан неизвестным центром сертификации."},
+        {rrTlsWrongName, "Сертификат сервера выдан на другое имя."},
+        {rrTlsExpired, "Срок действия сертификата сервера истёк или ещё не начался."},
+        {rrTlsBadCertificate, "Сертификат сервера не прошёл проверку."},
+        {rrTlsHandshake, "Не удалось установить защищённое соединение с сервером."},
+        {rrTlsAuthorityFile, "Не удалось прочитать сертификаты центров сертификации."},
+    };
+    for (const auto& row : rows) {
+        EXPECT_TRUE(IsTlsResult(row.Code));
+        const auto message = RequestErrorMessage(kListRequestFailed, row.Code, 50);
+        ASSERT_TRUE(message) << row.Code;
+        EXPECT_EQ(message->Text, std::string("Не могу загрузить список видеофрагментов!\n") + row.Text);
+        EXPECT_EQ(message->Icon, TResultIcon::Error);
+    }
+    for (const int code : {-101, -100, -109, -116, -200, 200, 404})
+        EXPECT_FALSE(IsTlsResult(code)) << code;
 }
 
 TEST(ResultMessages, TheLimitWarningStandsAloneAndNamesTheLimit)
